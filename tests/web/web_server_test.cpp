@@ -313,6 +313,8 @@ TEST_F(WebServerTest, TheTokenIsAskedOnceAndTheCookieHoldsASessionThatEnds) {
     writeToken(dir, "another-token-of-twenty");
     ASSERT_TRUE(waitUntil([&] { return web->sessionCount() == 0; }, 2000)) << "the change went unseen";
     EXPECT_EQ(get("/api/decks", "Cookie: " + cookie + "\r\n").status, 401);
+    EXPECT_TRUE(waitUntil([&] { return with.socket.state() == QAbstractSocket::UnconnectedState; }, 1000))
+        << "a socket of the old token stayed";
     EXPECT_EQ(get("/api/decks", "Authorization: Bearer another-token-of-twenty\r\n").status, 200);
     // A file others may read lets no one in, with the fix in its reason.
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
