@@ -9,10 +9,13 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "deck/deck.h"
@@ -69,11 +72,36 @@ Reply exchange(quint16 port, const QByteArray& raw, const QString& from = {}) {
     return r;
 }
 
+// A socket that has sent its request or part of it and reads nothing: the
+// upgrade to /ws when head is empty.
+std::unique_ptr<QTcpSocket> rawClient(quint16 port, const QByteArray& host, const QString& from, QByteArray head = {}) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(from));
+    s->connectToHost(QHostAddress::LocalHost, port);
+    if (!waitUntil([&] { return s->state() == QAbstractSocket::ConnectedState; }, 2000)) return s;
+    s->setReadBufferSize(1);
+    if (head.isEmpty())
+        head = "GET /ws HTTP/1.1\r\nHost: " + host +
+               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+               "Sec-WebSocket-Version: 13\r\n\r\n";
+    s->write(head);
+    return s;
+}
+
+// This process's resident memory, from the kernel's own count.
+qint64 residentBytes() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
 class WebServerTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
 
-    void start(const QString& token, QList<OscNetwork> served = {}) {
+    void start(const QString& token, QList<OscNetwork> served = {},
+               const std::function<void(WebServer::Config&)>& adjust = {}) {
         web.reset();
         DevicePair pair;
         pair.first = pair.second = QStringLiteral("127.0.124.1");
@@ -87,6 +115,7 @@ protected:
         config.served = served.isEmpty() ? WebOptions{}.servedNetworks() : served;
         config.hosts = {QStringLiteral("rack.example")};
         config.listIntervalMs = kListMs;
+        if (adjust) adjust(config);
         web = std::make_unique<WebServer>(config);
         QString error;
         ASSERT_TRUE(web->start(&error)) << error.toStdString();
@@ -239,26 +268,106 @@ TEST_F(WebServerTest, ForeignHostsOriginsAndBadRequestsGetNothingDone) {
     EXPECT_EQ(operations, 1u);
 }
 
-TEST_F(WebServerTest, TheTokenIsAskedOnceAndKeptInAStrictCookie) {
-    start(kToken);
+// The token as a file of mode 0600, as the programs take it.
+QString writeToken(const QTemporaryDir& dir, const QByteArray& token) {
+    const QString path = dir.filePath(QStringLiteral("token"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(token + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+TEST_F(WebServerTest, TheTokenIsAskedOnceAndTheCookieHoldsASessionThatEnds) {
+    QTemporaryDir dir;
+    const QString file = writeToken(dir, kToken.toLatin1());
+    start(kToken, {}, [&](WebServer::Config& c) { c.tokenFile = file; });
     EXPECT_EQ(get("/").status, 200) << "the page itself asks for the token";
     EXPECT_EQ(get("/api/decks").status, 401);
-    EXPECT_EQ(get("/api/decks", "Authorization: Bearer wrong-token-of-length\r\n").status, 401);
     EXPECT_EQ(get("/api/decks", "Authorization: Bearer " + kToken.toLatin1() + "\r\n").status, 200);
     EXPECT_EQ(post("/api/decks/a/play", "{}").status, 401);
 
-    EXPECT_EQ(post("/login", R"({"token":"correct-horse-battery!"})").status, 401);
     const Reply login = post("/login", QJsonDocument(QJsonObject{{"token", kToken}}).toJson());
     ASSERT_EQ(login.status, 200);
-    EXPECT_TRUE(login.head.contains("Set-Cookie: qz7token=" + kToken.toLatin1() + "; Path=/; HttpOnly; SameSite=Strict"))
-        << login.head.toStdString();
-    EXPECT_EQ(get("/api/decks", "Cookie: theme=dark; qz7token=" + kToken.toLatin1() + "\r\n").status, 200);
+    const qsizetype at = login.head.indexOf("Set-Cookie: qz7session=");
+    ASSERT_GE(at, 0) << login.head.toStdString();
+    const QByteArray line = login.head.mid(at + 12).split('\r').first();
+    const QByteArray cookie = line.split(';').first();
+    EXPECT_TRUE(line.endsWith("; Path=/; Max-Age=43200; HttpOnly; SameSite=Strict")) << line.toStdString();
+    EXPECT_FALSE(login.head.contains(kToken.toLatin1())) << "the token left the server";
+    EXPECT_GE(cookie.size(), QByteArray("qz7session=").size() + 22) << "under 128 bits";
+    EXPECT_NE(post("/login", QJsonDocument(QJsonObject{{"token", kToken}}).toJson()).head, login.head)
+        << "two logins, one session id";
+    EXPECT_EQ(get("/api/decks", "Cookie: theme=dark; " + cookie + "\r\n").status, 200);
+    EXPECT_EQ(get("/api/decks", "Cookie: qz7session=" + kToken.toLatin1() + "\r\n").status, 401);
+    EXPECT_EQ(get("/api/decks", "Cookie: qz7token=" + kToken.toLatin1() + "\r\n").status, 401);
 
     // The socket too: without the cookie it never opens.
     Client without(QStringLiteral("http://") + host);
     EXPECT_FALSE(without.open(web->port()));
     Client with(QStringLiteral("http://") + host);
-    EXPECT_TRUE(with.open(web->port(), "qz7token=" + kToken.toLatin1()));
+    EXPECT_TRUE(with.open(web->port(), cookie));
+
+    // A new token in the file: every session ends, the new token logs in.
+    writeToken(dir, "another-token-of-twenty");
+    ASSERT_TRUE(waitUntil([&] { return web->sessionCount() == 0; }, 2000)) << "the change went unseen";
+    EXPECT_EQ(get("/api/decks", "Cookie: " + cookie + "\r\n").status, 401);
+    EXPECT_TRUE(waitUntil([&] { return with.socket.state() == QAbstractSocket::UnconnectedState; }, 1000))
+        << "a socket of the old token stayed";
+    EXPECT_EQ(get("/api/decks", "Authorization: Bearer another-token-of-twenty\r\n").status, 200);
+    // A file others may read lets no one in, with the fix in its reason.
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+    EXPECT_EQ(web->reloadToken(), QStringLiteral("token file %1 is readable by others; chmod 600 %1").arg(file));
+    EXPECT_EQ(get("/api/decks", "Authorization: Bearer another-token-of-twenty\r\n").status, 401);
+
+    // A session ends by itself.
+    start(kToken, {}, [](WebServer::Config& c) { c.sessionLifetimeMs = 200; });
+    const Reply brief = post("/login", QJsonDocument(QJsonObject{{"token", kToken}}).toJson());
+    const QByteArray short_ = brief.head.mid(brief.head.indexOf("qz7session=")).split(';').first();
+    EXPECT_TRUE(brief.head.contains("Max-Age=1;")) << brief.head.toStdString();
+    EXPECT_EQ(get("/api/decks", "Cookie: " + short_ + "\r\n").status, 200);
+    spin(250);
+    EXPECT_EQ(get("/api/decks", "Cookie: " + short_ + "\r\n").status, 401);
+}
+
+TEST_F(WebServerTest, WrongTokensAreThrottledPerAddressAndLogged) {
+    start(kToken);
+    QList<QStringList> refusals;
+    QObject::connect(web.get(), &WebServer::refused, [&](const QString& client, const QString& op, const QString& why) {
+        refusals << QStringList{client, op, why};
+    });
+    auto login = [&](const QByteArray& token, const QString& from) {
+        const QByteArray body = R"({"token":")" + token + R"("})";
+        return exchange(web->port(), "POST /login HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\n" +
+                                         "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body, from);
+    };
+    auto bearer = [&](const QByteArray& token, const QString& from) {
+        return exchange(web->port(), "GET /api/decks HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + token + "\r\n\r\n", from);
+    };
+    const QString one = QStringLiteral("127.0.0.1"), two = QStringLiteral("127.0.0.2");
+    for (int k = 0; k < WebServer::kMaxFailures; ++k) EXPECT_EQ(login("guess-" + QByteArray::number(k), one).status, 401);
+    Reply r = login("guess-6", one);
+    EXPECT_EQ(r.status, 429);
+    EXPECT_TRUE(r.head.contains("Retry-After: 60") || r.head.contains("Retry-After: 59")) << r.head.toStdString();
+    EXPECT_EQ(login(kToken.toLatin1(), one).status, 429) << "a throttled address guesses on";
+    EXPECT_EQ(bearer(kToken.toLatin1(), one).status, 429);
+    // Another address is its own count; Bearer guesses count as logins do.
+    EXPECT_EQ(login(kToken.toLatin1(), two).status, 200);
+    for (int k = 0; k < WebServer::kMaxFailures; ++k) EXPECT_EQ(bearer("guess-" + QByteArray::number(k), two).status, 401);
+    r = bearer("guess-6", two);
+    EXPECT_EQ(r.status, 429);
+    EXPECT_TRUE(r.head.contains("Retry-After: ")) << r.head.toStdString();
+    EXPECT_EQ(web->counters().throttled, 4u);
+
+    // In the log: each wrong token, and each throttling once, with the address.
+    ASSERT_EQ(refusals.size(), 2 * (WebServer::kMaxFailures + 1));
+    EXPECT_EQ(refusals[0], (QStringList{one, "login", "wrong token"}));
+    EXPECT_EQ(refusals[WebServer::kMaxFailures][0], one);
+    EXPECT_TRUE(refusals[WebServer::kMaxFailures][2].startsWith("throttled"));
+    EXPECT_EQ(refusals.last()[0], two);
+    EXPECT_EQ(refusals.last()[1], "bearer");
 }
 
 TEST_F(WebServerTest, ClientsOutsideTheServedNetworksGetNothing) {
@@ -316,21 +425,49 @@ TEST_F(WebServerTest, SocketGreetsAnswersCommandsAndPushesEvents) {
     EXPECT_TRUE(waitUntil([&] { return web->clientCount() == 0; }, 2000));
 }
 
-TEST_F(WebServerTest, SixteenClientsAtMostAndADeckLeavingIsTold) {
+TEST_F(WebServerTest, FourSocketsAnAddressAndADeckLeavingIsTold) {
     std::vector<std::unique_ptr<Client>> clients;
-    for (int k = 0; k < WebServer::kMaxClients; ++k) {
+    for (int k = 0; k < WebServer::kMaxClientsPerAddress; ++k) {
         clients.push_back(std::make_unique<Client>(QString()));
         ASSERT_TRUE(clients.back()->open(web->port())) << k;
     }
     Client extra{QString()};
     EXPECT_FALSE(extra.open(web->port()));
-    EXPECT_EQ(web->clientCount(), WebServer::kMaxClients);
+    EXPECT_EQ(web->clientCount(), WebServer::kMaxClientsPerAddress);
+    // Other addresses have their own.
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (int k = 0; k < WebServer::kMaxClientsPerAddress; ++k)
+        others.push_back(rawClient(web->port(), host, QStringLiteral("127.0.0.%1").arg(2 + k % 2)));
+    EXPECT_TRUE(waitUntil([&] { return web->clientCount() == 2 * WebServer::kMaxClientsPerAddress; }, 2000));
 
     // The rack stops the deck: every client hears the new deck list.
     deck.reset();
     ASSERT_TRUE(waitUntil([&] { return clients.front()->ofType("decks").size() == 2; }, 2000));
     EXPECT_EQ(clients.front()->ofType("decks")[1].value("decks").toArray(), QJsonArray{});
     EXPECT_EQ(get("/api/decks/a").status, 404);
+}
+
+TEST_F(WebServerTest, SlowHeadsFromOneAddressLeaveOthersServed) {
+    const QByteArray partial = "GET / HTTP/1.1\r\nHost: " + host + "\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int k = 0; k < 40; ++k) slow.push_back(rawClient(web->port(), host, QStringLiteral("127.0.0.2"), partial));
+    ASSERT_TRUE(waitUntil([&] { return web->counters().dropped >= 36; }, 2000));
+    EXPECT_EQ(web->unfinishedCount(), WebServer::kMaxRequestsPerAddress);
+    QElapsedTimer page;
+    page.start();
+    EXPECT_EQ(exchange(web->port(), "GET / HTTP/1.1\r\nHost: " + host + "\r\n\r\n", QStringLiteral("127.0.0.1")).status, 200);
+    EXPECT_LT(page.elapsed(), 1000);
+    // The four left are closed when their 3 s are up, not before.
+    auto open = [&] {
+        return std::count_if(slow.begin(), slow.end(),
+                             [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    EXPECT_EQ(open(), WebServer::kMaxRequestsPerAddress);
+    ASSERT_TRUE(waitUntil([&] { return open() == 0; }, WebServer::kRequestTimeoutMs + 1000));
+    EXPECT_GE(clock.elapsed(), WebServer::kRequestTimeoutMs - 100);
+    EXPECT_EQ(web->unfinishedCount(), 0);
 }
 
 TEST_F(WebServerTest, ListsGoOutWholeAndAtMostOncePerInterval) {
@@ -360,15 +497,13 @@ TEST_F(WebServerTest, ListsGoOutWholeAndAtMostOncePerInterval) {
     EXPECT_EQ(get("/api/decks/a/clips").json().object().value("lines").toArray(), lines);
 }
 
-TEST_F(WebServerTest, AClientThatStopsReadingIsDropped) {
-    // A raw upgrade that never reads what it is sent.
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, web->port());
-    ASSERT_TRUE(waitUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }, 2000));
-    s.setReadBufferSize(1);
-    s.write("GET /ws HTTP/1.1\r\nHost: " + host +
-            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-            "Sec-WebSocket-Version: 13\r\n\r\n");
+TEST_F(WebServerTest, ASocketThatStopsReadingOrAnsweringIsDropped) {
+    start({}, {}, [](WebServer::Config& c) {
+        c.pingIntervalMs = 50;
+        c.pongTimeoutMs = 200;
+    });
+    // Our messages to one that never reads.
+    std::unique_ptr<QTcpSocket> s = rawClient(web->port(), host, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(waitUntil([&] { return web->clientCount() == 1; }, 2000));
     const QJsonObject big{{"deck", "a"}, {"text", QString(4000, QLatin1Char('e'))}};
     for (int k = 0; k < 20000 && web->clientCount() == 1; ++k) {
@@ -376,7 +511,38 @@ TEST_F(WebServerTest, AClientThatStopsReadingIsDropped) {
         if (k % 100 == 0) QCoreApplication::processEvents();
     }
     EXPECT_EQ(web->clientCount(), 0);
-    EXPECT_GE(web->counters().dropped, 1u);
+    EXPECT_EQ(web->counters().dropped, 1u);
+
+    // Pings from one that never reads: Qt answers each with a pong, and the
+    // pongs may not pile up.
+    s = rawClient(web->port(), host, QStringLiteral("127.0.0.1"));
+    s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    ASSERT_TRUE(waitUntil([&] { return web->clientCount() == 1; }, 2000));
+    QByteArray pings;
+    for (int k = 0; k < 8000; ++k) pings += QByteArray("\x89\xfd\0\0\0\0", 6) + QByteArray(125, 'p');  // masked with 0
+    const qint64 before = residentBytes();
+    qint64 most = before, sent = 0;
+    while (web->clientCount() == 1 && sent < (qint64(512) << 20) && s->state() == QAbstractSocket::ConnectedState) {
+        if (s->bytesToWrite() < 4 * pings.size()) {
+            s->write(pings);
+            sent += pings.size();
+        }
+        QCoreApplication::processEvents();
+        most = std::max(most, residentBytes());
+    }
+    EXPECT_EQ(web->clientCount(), 0) << sent << " bytes of pings";
+    EXPECT_EQ(web->counters().dropped, 2u);
+    EXPECT_LT(most - before, qint64(64) << 20) << "resident memory grew by " << (most - before);
+
+    // One that stops answering pings goes; one that answers stays.
+    Client live{QString()};
+    ASSERT_TRUE(live.open(web->port()));
+    s = rawClient(web->port(), host, QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitUntil([&] { return web->clientCount() == 2; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return web->clientCount() == 1; }, 1000));
+    spin(300);
+    EXPECT_EQ(web->clientCount(), 1);
+    EXPECT_EQ(live.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 }  // namespace
