@@ -319,7 +319,7 @@ TEST_F(WebServerTest, TheTokenIsAskedOnceAndTheCookieHoldsASessionThatEnds) {
     // A file others may read lets no one in, with the fix in its reason.
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                QFileDevice::ReadOther);
-    EXPECT_EQ(web->reloadToken(), QStringLiteral("token file %1 is readable by others; chmod 600 %1").arg(file));
+    EXPECT_EQ(web->reloadToken(), QStringLiteral("token file %1 is readable by others; chmod o-rw %1").arg(file));
     EXPECT_EQ(get("/api/decks", "Authorization: Bearer another-token-of-twenty\r\n").status, 401);
 
     // A session ends by itself.
